@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace yq {
@@ -33,7 +34,9 @@ class NoElement : public win::WebElement {
 
 class StandInDocument : public win::WebDocument {
   public:
-    StandInDocument(Log& log, std::vector<std::string> ids) : log_(log), ids_(std::move(ids)) {}
+    StandInDocument(Log& log, std::vector<std::string> ids, std::string address)
+        : log_(log), ids_(std::move(ids)), address_(std::move(address)) {}
+    std::string address() override { return address_; }
     std::unique_ptr<win::WebElement> element_by_id(const std::string& id) override {
         if (!log_.looked_at) log_.looked_at = GetTickCount();
         log_.events.push_back("find " + id);
@@ -45,25 +48,30 @@ class StandInDocument : public win::WebDocument {
   private:
     Log& log_;
     std::vector<std::string> ids_;
+    std::string address_;
 };
 
 class StandInView : public win::WebView {
   public:
-    StandInView(Log& log, std::vector<std::string> ids, bool loads)
-        : log_(log), ids_(std::move(ids)), loads_(loads) {}
+    // The document shows `address`, by default the page navigated to.
+    StandInView(Log& log, std::vector<std::string> ids, bool loads,
+                std::optional<std::string> address = std::nullopt)
+        : log_(log), ids_(std::move(ids)), loads_(loads), address_(std::move(address)) {}
     void navigate(const std::string& url) override {
         log_.events.push_back("navigate " + url);
         log_.navigated_at = GetTickCount();
+        if (!address_) address_ = url;
     }
     bool loaded() override { return loads_; }
     std::unique_ptr<win::WebDocument> document() override {
-        return std::make_unique<StandInDocument>(log_, ids_);
+        return std::make_unique<StandInDocument>(log_, ids_, address_.value_or(""));
     }
 
   private:
     Log& log_;
     std::vector<std::string> ids_;
     bool loads_;
+    std::optional<std::string> address_;
 };
 
 TEST(Identify, ClicksTheUploadThenTheSubmitThenShowsTheWindow) {
@@ -86,6 +94,29 @@ TEST(Identify, MissingElementsAndAPageThatNeverLoadsStillShowTheWindow) {
     // Waited for the page up to the ceiling, not for ever.
     EXPECT_GE(log.looked_at - log.navigated_at, kIdentifyWaitCeilingMs - 20);
     EXPECT_LT(log.looked_at - log.navigated_at, kIdentifyWaitCeilingMs + 2000);
+}
+
+// The page has ended up on another origin (a redirect, a script) or was
+// never a web page: its elements are not touched, so no chooser opens and
+// no picture is sent; the window is still shown. The site's own answer
+// page, on the same origin, is clicked.
+TEST(Identify, ClicksOnlyAPageOfTheStartPagesOrigin) {
+    const std::string start = "http://127.0.0.1:18080/identify/";
+    for (const char* elsewhere :
+         {"http://evil.example/identify/", "https://127.0.0.1:18080/identify/",
+          "http://127.0.0.1:18081/identify/", "http://127.0.0.1:18080@evil.example/identify/",
+          "file:///C:/windows/win.ini", "about:blank", ""}) {
+        Log log;
+        StandInView view(log, {"uploaded_file", "forward"}, true, elsewhere);
+        identify(view, start, [&] { log.events.push_back("show"); });
+        EXPECT_EQ(log.events, (std::vector<std::string>{"navigate " + start, "show"})) << elsewhere;
+    }
+    Log log;
+    StandInView view(log, {"uploaded_file", "forward"}, true, "HTTP://127.0.0.1:18080/x?y");
+    identify(view, start, [] {});
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"navigate " + start, "find uploaded_file",
+                                        "click uploaded_file", "find forward", "click forward"}));
 }
 
 }  // namespace
